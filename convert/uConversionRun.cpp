@@ -1,10 +1,12 @@
 #include "vconvert/uConversionRun.h"
 
+#include "uHeldBackHost.h"
 #include "uTargetList.h"
 #include "vbase/Characters.h"
 #include "vbase/Errors.h"
 #include "vbase/IntegerText.h"
 
+#include <exception>
 #include <new>
 
 namespace vconvert {
@@ -161,7 +163,8 @@ std::u16string NotEnoughMemoryMessage(std::u16string_view aFileName) {
   return u"Not enough memory to convert \"" + std::u16string(aFileName) + u"\"";
 }
 
-TConversionRun::TConversionRun(IConversionHost& aHost) : fHost(aHost) {}
+TConversionRun::TConversionRun(IConversionHost& aHost)
+    : fHeldBack(std::make_unique<THeldBackHost>(aHost)), fHost(*fHeldBack) {}
 
 TConversionRun::~TConversionRun() = default;
 
@@ -202,17 +205,42 @@ void TConversionRun::Convert(const std::u16string& aFileName) {
       Run.fLanguagesNode = Run.fTargetsNode = Run.fExcludesNode = nullptr;
       Run.fVXPProject.reset();
       Run.fTargetList.reset();
+      Run.fHeldBack->DropHeldBack();
     }
   } runScope{*this};
 
   fTargetList = std::make_unique<TTargetList>();
   Log(u"Opening old project...");
   {
-    TVLP5Project reader(aFileName, ProgressOf(TRunStage::rsLoading));
+    // The rows are converted as the file loads when it lets them (see TOnRowsReachedEvent): the
+    // old project's rows then never stand in memory all at once. What the host hears of it
+    // waits until the file has loaded, and a failure to set the rows up until it would come.
+    bool rowsReached = false;
+    std::exception_ptr setUpFailure;
+    TVLP5Project reader(aFileName, ProgressOf(TRunStage::rsLoading), [&](TVLP5Project& aReader) {
+      rowsReached = true;
+      fHeldBack->HoldBack();
+      CreateProjectSkeleton(aFileName, aReader.Document());
+      try {
+        ReadDictionary(aReader);
+        SetUpRows(aReader);
+      } catch (...) {
+        setUpFailure = std::current_exception();
+      }
+    });
     // The new document is built in the old one's storage, out of the rows the reader releases.
-    CreateProjectSkeleton(aFileName, reader.Document());
+    if (!rowsReached)
+      CreateProjectSkeleton(aFileName, reader.Document());
     reader.SetOnRowProgress(ProgressOf(TRunStage::rsConverting));
-    ReadProject(reader);
+    if (rowsReached) {
+      fHeldBack->TellHeldBack();
+      if (setUpFailure)
+        std::rethrow_exception(setUpFailure);
+    } else {
+      ReadDictionary(reader);
+      SetUpRows(reader);
+    }
+    ReadRowsAndExcludes(reader);
   }
   fVXPProject->SetXmlFormat(xfReadable);
   // Unsigned arithmetic keeps the duration right across a wrap of the counter.
@@ -279,13 +307,14 @@ void TConversionRun::CreateProjectSkeleton(const std::u16string& aFileName,
   info->SetValueAsWidestring(Description(aFileName));
 }
 
-void TConversionRun::ReadProject(TVLP5Project& aReader) {
-  TXmlNode* root = fVXPProject->Root();
-
+void TConversionRun::ReadDictionary(const TVLP5Project& aReader) {
   Log(u"Reading dictionary info");
   fDictionary = aReader.ReadDictionary();
   Log(u"\tDictionary name: " + fDictionary);
+}
 
+void TConversionRun::SetUpRows(TVLP5Project& aReader) {
+  TXmlNode* root = fVXPProject->Root();
   Log(u"Reading languages");
   fLanguagesNode = root->NodeNew(u"languages");
   aReader.SetOnLanguageFound(
@@ -307,6 +336,9 @@ void TConversionRun::ReadProject(TVLP5Project& aReader) {
       [this](const TRowInfo&, const TLocation& aLocation, const std::u16string& aMessage) {
         fDiscardedRows.push_back({aLocation.VLP5Target, aLocation.VXPContext, aMessage});
       });
+}
+
+void TConversionRun::ReadRowsAndExcludes(TVLP5Project& aReader) {
   try {
     aReader.ReadTranslations();
   } catch (const std::bad_alloc&) {
@@ -324,7 +356,7 @@ void TConversionRun::ReadProject(TVLP5Project& aReader) {
   Log(u"\t - max. char info imported");
 
   Log(u"Reading excluded strings");
-  fExcludesNode = root->NodeNew(u"excludes");
+  fExcludesNode = fVXPProject->Root()->NodeNew(u"excludes");
   aReader.SetOnExcludeFound([this](const std::u16string& aText) { DoStringExcludeFound(aText); });
   aReader.ReadExcludeStrings();
   Log(u"\t - String excludes imported");

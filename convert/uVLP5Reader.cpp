@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace vconvert {
 
@@ -180,14 +181,62 @@ std::u16string EscapeDots(std::u16string_view aText) {
   return result;
 }
 
-TVLP5Project::TVLP5Project(const std::u16string& aFileName, const TOnProgressEvent& aOnLoadProgress)
-    : fXML(std::make_unique<TXmlDocument>()), fFilename(aFileName) {
+TVLP5Project::TVLP5Project(const std::u16string& aFileName, const TOnProgressEvent& aOnLoadProgress,
+                           TOnRowsReachedEvent aOnRowsReached)
+    : fXML(std::make_unique<TXmlDocument>()), fFilename(aFileName),
+      fOnRowsReached(std::move(aOnRowsReached)) {
   if (aOnLoadProgress)
     fXML->OnProgress = [aOnLoadProgress](TXmlDocument*, int64_t aPosition, int64_t aSize) {
       aOnLoadProgress(aPosition, aSize);
     };
+  if (fOnRowsReached)
+    fXML->OnNodeLoaded = [this](TXmlDocument*, TXmlNode* aNode) { NodeLoaded(*aNode); };
   fXML->LoadFromFile(aFileName);
   fXML->OnProgress = nullptr;
+  fXML->OnNodeLoaded = nullptr;
+}
+
+void TVLP5Project::NodeLoaded(TXmlNode& aNode) {
+  TXmlNode* parent = aNode.Parent();
+  if (!parent)
+    return;
+  // The parser may still drop the item just loaded (a "<" that starts no tag leaves a clear
+  // one): only the items before it are as ReadTranslations would find them.
+  const int32_t before = parent->NodeCount() - 1;
+  if (parent == fRowsWhileLoading) {
+    ReadRowsBefore(*parent, before);
+    return;
+  }
+  if (!fOnRowsReached || !IsRowsElement(*parent))
+    return;
+  const TOnRowsReachedEvent reached = std::exchange(fOnRowsReached, nullptr);
+  // A DICTIONARY, TARGETS or LANGUAGES still to come would be the one the walks after the load
+  // read.
+  const TXmlNode& data = *parent->Parent();
+  const TXmlNode& root = *data.Parent();
+  if (!root.NodeByName(u"DICTIONARY"sv) || !root.NodeByName(u"TARGETS"sv) ||
+      !data.NodeByName(u"LANGUAGES"sv))
+    return;
+  reached(*this);
+  if (fLanguages.empty() || !fOnTranslationsFound)
+    return;
+  fRowsWhileLoading = parent;
+  ReadRowsBefore(*parent, before);
+}
+
+bool TVLP5Project::IsRowsElement(const TXmlNode& aNode) const {
+  if (!SameCodeUnits(aNode.Name(), u"ROWS"sv))
+    return false;
+  const TXmlNode* data = aNode.Parent();
+  const TXmlNode* root = fXML->Root();
+  // Children come in the file's order: the first so far is the first of the whole file.
+  return root && data && data->Parent() == root && root->NodeByName(u"DATA"sv) == data &&
+         data->NodeByName(u"ROWS"sv) == &aNode;
+}
+
+void TVLP5Project::ReadRowsBefore(TXmlNode& aRows, int32_t aEnd) {
+  for (; fRowsRead < aEnd; ++fRowsRead)
+    ReadAndRelease(*aRows.Nodes(fRowsRead));
 }
 
 TXmlNode* TVLP5Project::FindPath(std::initializer_list<std::u16string_view> aPath) const {
@@ -264,27 +313,28 @@ void TVLP5Project::ReadTranslations() {
   TXmlNode* rows = FindPath({u"DATA", u"ROWS"});
   if (!rows)
     return;
-  // One set of buffers serves every row: the strings keep their room from row to row.
-  TRowBuffers buffers;
   const int32_t count = rows->NodeCount();
-  for (int32_t i = 0; i < count; ++i) {
+  for (; fRowsRead < count; ++fRowsRead) {
     if (fOnRowProgress)
-      fOnRowProgress(i, count);
-    TXmlNode& row = *rows->Nodes(i);
-    try {
-      ReadRow(row, buffers);
-    } catch (const std::bad_alloc&) {
-      throw; // the next rows would fail alike, and a project short of rows must not be saved
-    } catch (...) {
-      // A broken row must not cost the rows after it.
-      if (fOnRowDiscarded)
-        fOnRowDiscarded(buffers.RowInfo, buffers.Location, MessageOfCurrentException());
-    }
-    row.NodesClear();
+      fOnRowProgress(fRowsRead, count);
+    ReadAndRelease(*rows->Nodes(fRowsRead));
   }
   rows->NodesClear();
   if (fOnRowProgress)
     fOnRowProgress(count, count);
+}
+
+void TVLP5Project::ReadAndRelease(TXmlNode& aRow) {
+  try {
+    ReadRow(aRow, fRowBuffers);
+  } catch (const std::bad_alloc&) {
+    throw; // the next rows would fail alike, and a project short of rows must not be saved
+  } catch (...) {
+    // A broken row must not cost the rows after it.
+    if (fOnRowDiscarded)
+      fOnRowDiscarded(fRowBuffers.RowInfo, fRowBuffers.Location, MessageOfCurrentException());
+  }
+  aRow.NodesClear();
 }
 
 void TVLP5Project::ReadRow(const TXmlNode& aRow, TRowBuffers& aBuffers) const {

@@ -276,6 +276,19 @@ TEST_F(ConversionRunTest, FailureEndsTheRunWithItsMessageAndWritesNothing) {
        "<PROJECT><TARGETS><CPP_BINARY><FILENAME>a.exe</FILENAME></CPP_BINARY>"
        "<DELPHI_BINARY><FILENAME>a.exe</FILENAME></DELPHI_BINARY></TARGETS></PROJECT>",
        "EStringListError: Duplicates not allowed", false, u"Reading targets", 2},
+      // The rows of these convert while the file loads; the host hears nothing of them.
+      {"malformed after the rows",
+       "<PROJECT><DICTIONARY><NAME>D</NAME></DICTIONARY><TARGETS><CPP_BINARY><FILENAME>a.exe"
+       "</FILENAME></CPP_BINARY></TARGETS><DATA><LANGUAGES><L language=\"de\"/></LANGUAGES><ROWS>"
+       "<ROW><NATIVE>x</NATIVE></ROW><ROW><NATIVE>y</NATIVE></ROW></ROWS></DATA><EXCLUDESTRINGS>"
+       "</PROJECT>",
+       "EFilerError: Incorrect close tag in element EXCLUDESTRINGS", false,
+       u"Opening old project...", 0},
+      {"broken target before rows that load",
+       "<PROJECT><DICTIONARY><NAME>D</NAME></DICTIONARY><TARGETS><CPP_BINARY><FILENAME>a.exe"
+       "</FILENAME></CPP_BINARY><FORM/></TARGETS><DATA><LANGUAGES><L language=\"de\"/></LANGUAGES>"
+       "<ROWS><ROW><NATIVE>x</NATIVE></ROW><ROW><NATIVE>y</NATIVE></ROW></ROWS></DATA></PROJECT>",
+       "EAssertionFailed: Assertion failure (uVLP5Reader, line 172)", false, u"Reading targets", 1},
   };
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -293,6 +306,76 @@ TEST_F(ConversionRunTest, FailureEndsTheRunWithItsMessageAndWritesNothing) {
     EXPECT_FALSE(fHost.Proposal);
     EXPECT_EQ(c.Project ? std::set<std::string>{"in.vlp"} : std::set<std::string>{},
               folder.Entries());
+  }
+}
+
+// A project whose rows come after its dictionary, languages and targets converts its rows while
+// it loads; in any other order it loads first. Either way the host hears the same, and the same
+// project is saved.
+TEST_F(ConversionRunTest, ProjectsConvertAlikeWhateverTheOrderOfTheirParts) {
+  const std::string dictionary = "<DICTIONARY><NAME>Main</NAME></DICTIONARY>";
+  const std::string targets =
+      "<TARGETS><CPP_BINARY><FILENAME>a.exe</FILENAME></CPP_BINARY><FORM><FILENAME>C:\\forms"
+      "</FILENAME><SCANSUBDIRS>1</SCANSUBDIRS></FORM><OTHER><FILENAME>b.res</FILENAME></OTHER>"
+      "</TARGETS>";
+  const std::string languages = "<LANGUAGES><L language=\"de\"/><L language=\"sh\"/></LANGUAGES>";
+  std::string rows = "<ROWS>";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    rows += i % 3 ? "<ROW><NATIVE>native " + n + "</NATIVE><COMMENT>c" + n +
+                        "</COMMENT><TRANSLATION language=\"de\"><VALUE>de " + n +
+                        "#L</VALUE></TRANSLATION><LOCATION><TYPE>FORM</TYPE><TARGET>C:\\forms"
+                        "</TARGET><UNIT>F</UNIT><ITEM>I" +
+                        n +
+                        "</ITEM><PROPERTY>Caption</PROPERTY>"
+                        "</LOCATION></ROW>"
+                  : "<ROW><NATIVE>s" + n + "</NATIVE><TRANSLATION language=\"sh\"><VALUE>sh " + n +
+                        "</VALUE></TRANSLATION><LOCATION><TYPE>STRING</TYPE><TARGET>a.exe</TARGET>"
+                        "<UNIT>U</UNIT><ITEM>S" +
+                        n + "</ITEM></LOCATION></ROW>";
+    if (i == 7)
+      rows += "<!-- a comment among the rows -->";
+    if (i == 9) // a row for a target the project does not have
+      rows += "<ROW><NATIVE>lost</NATIVE><LOCATION><TYPE>STRING</TYPE><TARGET>z.exe</TARGET>"
+              "</LOCATION></ROW>";
+  }
+  rows += "</ROWS>";
+  const std::string excludes =
+      "<EXCLUDESTRINGS><S>skip</S></EXCLUDESTRINGS><EXCLUDECONTEXTS><S>Unit1.pas.SHello</S>"
+      "</EXCLUDECONTEXTS>";
+  const std::string orders[] = {
+      dictionary + targets + "<DATA>" + languages + rows + "</DATA>" + excludes,
+      excludes + dictionary + targets + "<DATA>" + languages + rows + "</DATA>",
+      dictionary + targets + "<DATA>" + rows + languages + "</DATA>" + excludes,
+      "<DATA>" + languages + rows + "</DATA>" + excludes + targets + dictionary,
+      targets + "<DATA>" + languages + rows + "</DATA>" + dictionary + excludes,
+  };
+  std::optional<std::string> first;
+  std::vector<std::u16string> firstLog;
+  std::vector<TShownTarget> firstTargets;
+  std::vector<std::u16string> firstDropped;
+  for (const std::string& order : orders) {
+    SCOPED_TRACE(order.substr(0, 40));
+    fHost.Ticks = {100, 142};
+    Convert(order);
+    const std::string saved = ReadFileBytes(Utf8Encode(*fHost.OutputPath));
+    std::vector<std::u16string> dropped;
+    for (const TDroppedRow& row : fRun.DroppedRows())
+      dropped.push_back(row.VLP5Target + u"|" + row.Context + u"|" + row.Native);
+    if (!first) {
+      first = saved;
+      firstLog = fHost.Log;
+      firstTargets = fHost.Targets;
+      firstDropped = dropped;
+      EXPECT_EQ(40, fRun.RowsPlaced());
+      // The comment among the rows is a row of nothing, as ever.
+      EXPECT_EQ((std::vector<std::u16string>{u"||", u"z.exe|Strings..|lost"}), dropped);
+      continue;
+    }
+    EXPECT_EQ(*first, saved);
+    EXPECT_EQ(firstLog, fHost.Log);
+    EXPECT_EQ(firstTargets, fHost.Targets);
+    EXPECT_EQ(firstDropped, dropped);
   }
 }
 

@@ -312,6 +312,88 @@ TEST_F(VLP5ReaderTest, RowsAreReleasedOnceReadIntoASharingDocument) {
   EXPECT_EQ(u"row 0", built.Root()->Nodes(0)->AttributeByName(u"native"));
 }
 
+// Rows as the walk reports them, joined into one line each.
+std::u16string RowLine(const TRowInfo& aRowInfo, const TTranslations& aList,
+                       const TLocation& aLocation) {
+  std::u16string line = aRowInfo.native + u"|" + aLocation.VXPContext;
+  for (const TTranslation& entry : aList)
+    line += u"|" + entry.Language.Value() + u"=" + entry.Text;
+  return line;
+}
+
+TEST_F(VLP5ReaderTest, RowsAreReadWhileTheFileLoadsWhenTheirPartsComeFirst) {
+  const std::string dictionary = "<DICTIONARY><NAME>D</NAME></DICTIONARY>";
+  const std::string targets =
+      "<TARGETS><CPP_BINARY><FILENAME>a.exe</FILENAME></CPP_BINARY></TARGETS>";
+  const std::string languages = "<LANGUAGES><L language=\"de\"/></LANGUAGES>";
+  // Five items: three rows, a comment and stray text, each of which the walk reports.
+  const std::string rows =
+      "<ROWS><ROW><NATIVE>one</NATIVE><TRANSLATION language=\"de\"><VALUE>eins</VALUE>"
+      "</TRANSLATION><LOCATION><TYPE>STRING</TYPE><UNIT>u</UNIT><ITEM>S1</ITEM></LOCATION></ROW>"
+      "<!-- between -->"
+      "<ROW><NATIVE>two</NATIVE><LOCATION><TYPE>STRING</TYPE><UNIT>u</UNIT><ITEM>S2</ITEM>"
+      "</LOCATION></ROW>stray<ROW><NATIVE>three</NATIVE></ROW></ROWS>";
+  const std::string otherRows = "<ROWS><ROW><NATIVE>other</NATIVE></ROW></ROWS>";
+  struct TOrderCase {
+    const char* Name;
+    std::string Body;
+    bool Reached;
+  };
+  const TOrderCase cases[] = {
+      {"the usual order", dictionary + targets + "<DATA>" + languages + rows + "</DATA>", true},
+      {"a second rows element",
+       dictionary + targets + "<DATA>" + languages + rows + otherRows + "</DATA>", true},
+      {"languages after the rows", dictionary + targets + "<DATA>" + rows + languages + "</DATA>",
+       false},
+      {"targets after the data", dictionary + "<DATA>" + languages + rows + "</DATA>" + targets,
+       false},
+      {"no dictionary", targets + "<DATA>" + languages + rows + "</DATA>", false},
+      {"rows of a second data element",
+       dictionary + targets + "<DATA>" + languages + "</DATA><DATA>" + languages + rows + "</DATA>",
+       false},
+  };
+  // The walk's events, the row "two" failing in its handler; each row as one line.
+  const auto setUp = [](TVLP5Project& aProject, std::vector<std::u16string>& aRead) {
+    aProject.SetOnLanguageFound([](const std::u16string&) {});
+    aProject.ReadLanguages();
+    aProject.SetOnTranslationsFound(
+        [&aRead](const TRowInfo& aRowInfo, const TTranslations& aList, const TLocation& aLocation) {
+          if (aRowInfo.native == u"two")
+            throw Exception(u"handler failed");
+          aRead.push_back(RowLine(aRowInfo, aList, aLocation));
+        });
+    aProject.SetOnRowDiscarded(
+        [&aRead](const TRowInfo& aRowInfo, const TLocation&, const std::u16string& aMessage) {
+          aRead.push_back(u"discarded " + aRowInfo.native + u": " + aMessage);
+        });
+  };
+  for (const TOrderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = fFolder.File("project.vlp");
+    WriteFileBytes(path, OldProject(c.Body));
+    std::vector<std::u16string> expected;
+    TVLP5Project whole(Utf8Decode(path));
+    setUp(whole, expected);
+    whole.ReadTranslations();
+
+    bool reached = false;
+    std::vector<std::u16string> read;
+    TVLP5Project streamed(Utf8Decode(path), {}, [&](TVLP5Project& aProject) {
+      reached = true;
+      setUp(aProject, read);
+    });
+    const std::size_t readWhileLoading = read.size();
+    if (!reached)
+      setUp(streamed, read);
+    streamed.ReadTranslations();
+
+    EXPECT_EQ(c.Reached, reached);
+    EXPECT_EQ(expected, read);
+    // The last item waits for the walk after the load: the parser could still have dropped it.
+    EXPECT_EQ(c.Reached ? 4u : 0u, readWhileLoading);
+  }
+}
+
 TEST_F(VLP5ReaderTest, LocationWithoutTypeEndsTheRow) {
   const auto rows = Rows("<ROW><NATIVE>N</NATIVE><LOCATION><TARGET>t</TARGET><CHARS>5</CHARS>"
                          "</LOCATION><TRANSLATION language=\"de\"><VALUE>D</VALUE></TRANSLATION>"

@@ -17,6 +17,7 @@
 
 namespace vconvert {
 
+class THeldBackHost;
 class TTargetList;
 
 // A row that landed in no converted target: its old target, its context path in the new
@@ -107,7 +108,11 @@ private:
   void Save(TUnsavedProject aProject);
   void KeepIfAsked(TUnsavedProject& aProject);
   void CreateProjectSkeleton(const std::u16string& aFileName, const vxml::TXmlDocument& aStorageOf);
-  void ReadProject(TVLP5Project& aReader);
+  // The reader's walks in the order the host hears of them: the dictionary, the languages and
+  // targets with the events for the rows, then the rows left to read and the exclusions.
+  void ReadDictionary(const TVLP5Project& aReader);
+  void SetUpRows(TVLP5Project& aReader);
+  void ReadRowsAndExcludes(TVLP5Project& aReader);
   vxml::TXmlNode* AddTargetElement(const TVXPTarget& aTargetInfo);
   void AddExclude(std::u16string_view aType, std::u16string_view aValue);
   void Log(std::u16string_view aLine) { fHost.AddLogLine(aLine); }
@@ -115,6 +120,8 @@ private:
   // that costs nothing.
   TOnProgressEvent ProgressOf(TRunStage aStage);
 
+  // The host, through what holds back what it is told while the rows convert as the file loads.
+  std::unique_ptr<THeldBackHost> fHeldBack;
   IConversionHost& fHost;
   const TRunStop* fStop = nullptr;
   std::unique_ptr<TTargetList> fTargetList;

@@ -79,6 +79,15 @@ using TOnRowDiscardedEvent = std::function<void(
 // aDone of aTotal units of a long step.
 using TOnProgressEvent = std::function<void(int64_t aDone, int64_t aTotal)>;
 
+class TVLP5Project;
+// Called once while the file loads, at the first item of the rows, when the dictionary, the
+// languages and the targets have loaded before them; not called when the file orders its parts
+// otherwise. The walks it makes (ReadDictionary, ReadLanguages, ReadTargets) and the events it sets
+// then serve the rows while the rest of the file loads: each row is reported and released as soon
+// as the item after it has loaded, so that the old project's rows never stand in memory all at
+// once.
+using TOnRowsReachedEvent = std::function<void(TVLP5Project& aProject)>;
+
 // Every full stop becomes U+2024 (one-dot leader), so a file name can sit inside a dotted
 // context path.
 inline constexpr char16_t DotReplacement = u'\u2024';
@@ -89,7 +98,8 @@ public:
   // Loads the whole file; a loading failure leaves the constructor as the loader's exception.
   // aOnLoadProgress, when given, follows the loader through the text (bytes of UTF-16).
   explicit TVLP5Project(const std::u16string& aFileName,
-                        const TOnProgressEvent& aOnLoadProgress = {});
+                        const TOnProgressEvent& aOnLoadProgress = {},
+                        TOnRowsReachedEvent aOnRowsReached = {});
   TVLP5Project(const TVLP5Project&) = delete;
   TVLP5Project& operator=(const TVLP5Project&) = delete;
 
@@ -108,6 +118,7 @@ public:
   // is no failure of the row and leaves the walk. OnRowProgress counts the rows walked.
   // The rows are read once: each is released from the old document as soon as it is reported,
   // so that what its event builds in a document sharing the storage takes the row's memory.
+  // Rows read while the file loaded (see TOnRowsReachedEvent) are not read again.
   void ReadTranslations();
   void ReadExcludeStrings();
   void ReadExcludeContexts();
@@ -139,6 +150,13 @@ private:
     std::vector<std::u16string> SpareTexts;
   };
   void ReadRow(const vxml::TXmlNode& aRow, TRowBuffers& aBuffers) const;
+  // Reports aRow, or its failure, and releases its content.
+  void ReadAndRelease(vxml::TXmlNode& aRow);
+  // Reading the rows while the file loads.
+  void NodeLoaded(vxml::TXmlNode& aNode);
+  // Whether aNode is the element ReadTranslations walks, as far as the file has loaded.
+  bool IsRowsElement(const vxml::TXmlNode& aNode) const;
+  void ReadRowsBefore(vxml::TXmlNode& aRows, int32_t aEnd);
   void ReadExcludes(std::u16string_view aSection) const;
   // The child of the root reached by following aPath, or none.
   vxml::TXmlNode* FindPath(std::initializer_list<std::u16string_view> aPath) const;
@@ -151,7 +169,13 @@ private:
   TOnExcludeFoundEvent fOnExcludeFound;
   TOnRowDiscardedEvent fOnRowDiscarded;
   TOnProgressEvent fOnRowProgress;
+  TOnRowsReachedEvent fOnRowsReached;
   std::set<std::u16string> fLanguages;
+  // One set of buffers serves every row: the strings keep their room from row to row.
+  TRowBuffers fRowBuffers;
+  // The rows element read while the file loads, and how many of its items are read.
+  vxml::TXmlNode* fRowsWhileLoading = nullptr;
+  int32_t fRowsRead = 0;
 };
 
 } // namespace vconvert
