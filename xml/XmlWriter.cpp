@@ -2,6 +2,7 @@
 // stream or to a file that is replaced only once the new content is complete.
 #include "XmlWriter.h"
 
+#include "XmlHelperThread.h"
 #include "XmlStringBuilder.h"
 #include "vbase/Characters.h"
 #include "vbase/ReplacementFile.h"
@@ -12,6 +13,7 @@
 #include "vcharset/uCharsetMap.h"
 #include "vxml/XmlDocument.h"
 
+#include <exception>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -417,6 +419,118 @@ std::string_view EncodePiece(uint32_t aCodePage, std::u16string_view aPiece, std
   return {aBuffer.data(), static_cast<std::size_t>(end - aBuffer.data())};
 }
 
+// Encodes UTF-8 pieces of the text and hands them on, on a thread of its own once the text is
+// big, while the builder makes the next ones: encoding and writing take about as long as
+// building the text. A small document, another code page, or no room for a thread keep to the
+// caller's thread. The thread takes no memory of its own (each piece comes with room for
+// its bytes), so that it needs no heap of its own either. A failure there reaches the caller at
+// its next piece or at the end, as it was raised, and the pieces after it are not written.
+class TPieceEncoder {
+public:
+  TPieceEncoder(uint32_t aCodePage, const std::function<void(std::string_view)>& aWrite)
+      : fCodePage(aCodePage), fWrite(aWrite), fOnThisThread(aCodePage != 65001) {
+    fWaiting.reserve(PiecesAround);
+    fSpare.reserve(PiecesAround);
+  }
+
+  // The next piece is the last.
+  void SetLast() { fLast = true; }
+
+  void Add(std::u16string_view aPiece) {
+    if (!fHelper.Started() && (fOnThisThread || fLast || fUnitsHere < UnitsBeforeThread ||
+                               !fHelper.Start([this] { Run(); }))) {
+      fUnitsHere += aPiece.size();
+      fWrite(EncodePiece(fCodePage, aPiece, fBytes));
+      return;
+    }
+    TPiece piece = TakeSpare();
+    piece.Text.assign(aPiece);
+    if (piece.Bytes.size() < 3 * aPiece.size())
+      piece.Bytes.resize(3 * aPiece.size());
+    std::unique_lock lock(fHelper.Mutex());
+    fHelper.Changed().wait(lock, [this] { return fError || fWaiting.size() < MaxWaiting; });
+    if (fError)
+      std::rethrow_exception(fError);
+    fWaiting.push_back(std::move(piece));
+    lock.unlock();
+    fHelper.Changed().notify_all();
+  }
+
+  // Waits until every piece is written.
+  void Finish() {
+    if (!fHelper.Started())
+      return;
+    {
+      std::unique_lock lock(fHelper.Mutex());
+      fHelper.Changed().wait(lock, [this] { return fError || (fWaiting.empty() && !fBusy); });
+    }
+    fHelper.Stop();
+    if (fError)
+      std::rethrow_exception(fError);
+  }
+
+private:
+  struct TPiece {
+    std::u16string Text;
+    std::string Bytes;
+  };
+  static constexpr std::size_t MaxWaiting = 2;
+  // Waiting, being written, and being filled.
+  static constexpr std::size_t PiecesAround = MaxWaiting + 2;
+  // A thread costs address space for its stack and heap: a small document is done without one.
+  static constexpr std::size_t UnitsBeforeThread = 4 << 20;
+
+  TPiece TakeSpare() {
+    const std::lock_guard lock(fHelper.Mutex());
+    if (fSpare.empty())
+      return {};
+    TPiece piece = std::move(fSpare.back());
+    fSpare.pop_back();
+    return piece;
+  }
+
+  void Run() {
+    std::unique_lock lock(fHelper.Mutex());
+    for (;;) {
+      fHelper.Changed().wait(lock, [this] { return fHelper.Stopping() || !fWaiting.empty(); });
+      if (fHelper.Stopping())
+        return;
+      TPiece piece = std::move(fWaiting.front());
+      fWaiting.erase(fWaiting.begin());
+      fBusy = true;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        fWrite(EncodePiece(fCodePage, piece.Text, piece.Bytes));
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      fBusy = false;
+      fSpare.push_back(std::move(piece));
+      fError = error;
+      fHelper.Changed().notify_all();
+      if (error)
+        return;
+    }
+  }
+
+  const uint32_t fCodePage;
+  const std::function<void(std::string_view)>& fWrite;
+  const bool fOnThisThread;
+  bool fLast = false;
+  std::size_t fUnitsHere = 0;
+  // The caller's room while no thread runs.
+  std::string fBytes;
+  std::vector<TPiece> fWaiting;
+  std::vector<TPiece> fSpare;
+  bool fBusy = false;
+  std::exception_ptr fError;
+  // Last, so that it stops before the pieces go: a failure of the caller's leaves those that
+  // wait unwritten.
+  TXmlHelperThread fHelper;
+};
+
 // The file's bytes, the text in the code page of EncodingString after the optional BOM, handed to
 // aWrite in pieces. aOpen comes first, once the text is known to be writable in that code page;
 // for code pages converted whole, after the whole text is built.
@@ -440,11 +554,12 @@ void EncodeForSaving(TXmlDocument& aDocument, bool aRespectEncoding, bool aWrite
   if (aWriteBOM)
     aWrite(ByteOrderMark(codePage));
   TXmlStringBuilder text;
-  std::string bytes;
-  text.SetSink([&](std::u16string_view aPiece) { aWrite(EncodePiece(codePage, aPiece, bytes)); },
-               PieceUnits);
+  TPieceEncoder encoder(codePage, aWrite);
+  text.SetSink([&encoder](std::u16string_view aPiece) { encoder.Add(aPiece); }, PieceUnits);
   WriteToStreamW(aDocument, text);
+  encoder.SetLast();
   text.Pass();
+  encoder.Finish();
 }
 
 } // namespace

@@ -422,13 +422,28 @@ private:
   std::string fTaken;
 };
 
+// A value long enough that the document is written in many pieces, the later ones encoded and
+// written on a thread of their own.
+constexpr std::size_t LongValueUnits = 5000000;
+void AddLongValue(TXmlDocument& aDocument) {
+  aDocument.Root()->NodeNew(u"long")->SetValueDirect(std::u16string(LongValueUnits, u'x'));
+}
+
 TEST(XmlWriterEncoding, StreamThatRefusesBytesIsAWriteError) {
-  TXmlDocument document(u"r");
-  TLimitedBuffer buffer(10);
-  std::ostream stream(&buffer);
-  EXPECT_EQ(ErrorOf([&] { document.SaveToStream(stream, false, true); }),
-            "EWriteError: Stream write error");
-  EXPECT_EQ(buffer.Taken(), "\xEF\xBB\xBF<?xml v");
+  // A failure in a later piece stops the pieces after it as it stops the first.
+  for (const std::size_t capacity : {std::size_t(10), LongValueUnits - 100000}) {
+    SCOPED_TRACE(capacity);
+    TXmlDocument document(u"r");
+    if (capacity > 10)
+      AddLongValue(document);
+    std::ostringstream whole;
+    document.SaveToStream(whole, false, true);
+    TLimitedBuffer buffer(capacity);
+    std::ostream stream(&buffer);
+    EXPECT_EQ(ErrorOf([&] { document.SaveToStream(stream, false, true); }),
+              "EWriteError: Stream write error");
+    EXPECT_EQ(buffer.Taken(), whole.str().substr(0, capacity));
+  }
 }
 
 // ---- files ----
@@ -608,7 +623,15 @@ const TFailedSaveCase FailedSaveCases[] = {
      u"Cannot create file \"%s\". Is a directory"},
     {"disk full while writing", "old.vxp", nullptr, false, TObstacle::DiskFull, "EWriteError",
      u"Stream write error"},
+    {"disk full while writing a document of many pieces", "old.vxp", AddLongValue, false,
+     TObstacle::DiskFull, "EWriteError", u"Stream write error"},
 #endif
+    {"illegal element type after the first pieces", "old.vxp",
+     [](TXmlDocument& aD) {
+       AddLongValue(aD);
+       aD.Root()->NodeNew(u"bad")->SetElementType(static_cast<TXmlElementType>(xeUnknown + 1));
+     },
+     false, TObstacle::None, "EFilerError", u"Illegal element type"},
     {"no root element", "old.vxp",
      [](TXmlDocument& aD) {
        aD.RootNodeList()->NodeDelete(1);
@@ -647,25 +670,30 @@ TEST_F(XmlWriterFile, FailedSaveLeavesEverythingAsItWas) {
 }
 
 TEST_F(XmlWriterFile, LongTextsAreWrittenInPiecesThatKeepSurrogatePairsWhole) {
-  // Two runs of character data meet inside a surrogate pair after more text than one piece.
-  TXmlDocument document(u"root");
-  TXmlNode* root = document.Root();
-  for (const std::u16string& text :
-       {std::u16string(70000, u'a') + u"\xD83D", u"\xDE00" + std::u16string(70000, u'b')}) {
-    auto run = TXmlNode::CreateType(&document, xeCharData);
-    run->SetValueDirect(text);
-    root->NodeAdd(std::move(run));
+  // Two runs of character data meet inside a surrogate pair after more text than one piece; in
+  // the longer document, where the pieces are encoded on a thread of their own.
+  for (const std::size_t units : {std::size_t(70000), LongValueUnits}) {
+    SCOPED_TRACE(units);
+    TXmlDocument document(u"root");
+    TXmlNode* root = document.Root();
+    // Appended rather than added: GCC takes the sum for an overlapping copy once it is inlined.
+    for (const std::u16string& text : {std::u16string(units, u'a').append(u"\xD83D"),
+                                       std::u16string(u"\xDE00").append(units, u'b')}) {
+      auto run = TXmlNode::CreateType(&document, xeCharData);
+      run->SetValueDirect(text);
+      root->NodeAdd(std::move(run));
+    }
+    const std::string expected = "\xEF\xBB\xBF" + Utf8Encode(document.WriteToStringW());
+    ASSERT_NE(expected.find("a\xF0\x9F\x98\x80"
+                            "b"),
+              std::string::npos);
+    const fs::path target = fFolder.Path() / "long.vxp";
+    document.SaveToFile(ToUtf16(target), true);
+    EXPECT_TRUE(ReadFileBytes(target) == expected);
+    std::ostringstream stream;
+    document.SaveToStream(stream, true, true);
+    EXPECT_TRUE(stream.str() == expected);
   }
-  const std::string expected = "\xEF\xBB\xBF" + Utf8Encode(document.WriteToStringW());
-  ASSERT_NE(expected.find("a\xF0\x9F\x98\x80"
-                          "b"),
-            std::string::npos);
-  const fs::path target = fFolder.Path() / "long.vxp";
-  document.SaveToFile(ToUtf16(target), true);
-  EXPECT_EQ(ReadFileBytes(target), expected);
-  std::ostringstream stream;
-  document.SaveToStream(stream, true, true);
-  EXPECT_EQ(stream.str(), expected);
 }
 
 } // namespace
