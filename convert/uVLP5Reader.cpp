@@ -235,8 +235,12 @@ bool TVLP5Project::IsRowsElement(const TXmlNode& aNode) const {
 }
 
 void TVLP5Project::ReadRowsBefore(TXmlNode& aRows, int32_t aEnd) {
-  for (; fRowsRead < aEnd; ++fRowsRead)
-    ReadAndRelease(*aRows.Nodes(fRowsRead));
+  // An item read goes at once, the element with its content: the rows element keeps only the
+  // item that may still go, and the walk after the load finds the items left.
+  for (int32_t read = 0; read < aEnd; ++read) {
+    ReadOrDiscard(*aRows.Nodes(0));
+    aRows.NodeDelete(0);
+  }
 }
 
 TXmlNode* TVLP5Project::FindPath(std::initializer_list<std::u16string_view> aPath) const {
@@ -314,17 +318,19 @@ void TVLP5Project::ReadTranslations() {
   if (!rows)
     return;
   const int32_t count = rows->NodeCount();
-  for (; fRowsRead < count; ++fRowsRead) {
+  for (int32_t i = 0; i < count; ++i) {
     if (fOnRowProgress)
-      fOnRowProgress(fRowsRead, count);
-    ReadAndRelease(*rows->Nodes(fRowsRead));
+      fOnRowProgress(i, count);
+    TXmlNode& row = *rows->Nodes(i);
+    ReadOrDiscard(row);
+    row.NodesClear();
   }
   rows->NodesClear();
   if (fOnRowProgress)
     fOnRowProgress(count, count);
 }
 
-void TVLP5Project::ReadAndRelease(TXmlNode& aRow) {
+void TVLP5Project::ReadOrDiscard(const TXmlNode& aRow) {
   try {
     ReadRow(aRow, fRowBuffers);
   } catch (const std::bad_alloc&) {
@@ -334,7 +340,6 @@ void TVLP5Project::ReadAndRelease(TXmlNode& aRow) {
     if (fOnRowDiscarded)
       fOnRowDiscarded(fRowBuffers.RowInfo, fRowBuffers.Location, MessageOfCurrentException());
   }
-  aRow.NodesClear();
 }
 
 void TVLP5Project::ReadRow(const TXmlNode& aRow, TRowBuffers& aBuffers) const {

@@ -118,7 +118,7 @@ public:
   // is no failure of the row and leaves the walk. OnRowProgress counts the rows walked.
   // The rows are read once: each is released from the old document as soon as it is reported,
   // so that what its event builds in a document sharing the storage takes the row's memory.
-  // Rows read while the file loaded (see TOnRowsReachedEvent) are not read again.
+  // Rows read while the file loaded (see TOnRowsReachedEvent) are gone from the old document.
   void ReadTranslations();
   void ReadExcludeStrings();
   void ReadExcludeContexts();
@@ -150,8 +150,8 @@ private:
     std::vector<std::u16string> SpareTexts;
   };
   void ReadRow(const vxml::TXmlNode& aRow, TRowBuffers& aBuffers) const;
-  // Reports aRow, or its failure, and releases its content.
-  void ReadAndRelease(vxml::TXmlNode& aRow);
+  // Reports aRow, or its failure.
+  void ReadOrDiscard(const vxml::TXmlNode& aRow);
   // Reading the rows while the file loads.
   void NodeLoaded(vxml::TXmlNode& aNode);
   // Whether aNode is the element ReadTranslations walks, as far as the file has loaded.
@@ -173,9 +173,8 @@ private:
   std::set<std::u16string> fLanguages;
   // One set of buffers serves every row: the strings keep their room from row to row.
   TRowBuffers fRowBuffers;
-  // The rows element read while the file loads, and how many of its items are read.
+  // The rows element read while the file loads.
   vxml::TXmlNode* fRowsWhileLoading = nullptr;
-  int32_t fRowsRead = 0;
 };
 
 } // namespace vconvert
