@@ -147,6 +147,8 @@ private:
     const TXmlElementType kind = aNode.FElementType;
     if (kind > xeUnknown)
       RaiseIllegalElementType();
+    if (IsStrayInSubset(aNode))
+      return false;
     if (kind != xeCharData)
       AddIndent(aNode, aDepth);
     if (kind == xeNormal) {
@@ -173,6 +175,13 @@ private:
     fOut.AddString(aNode.FValue.View());
     if (aNode.NodeCount() > 0)
       fOut.AddString(LineBreak(aNode));
+  }
+
+  // A stray character of a document type's subset leaves a clear child, which as "</>", a close
+  // tag, would make the saved document unreadable: it is written as nothing, as it read.
+  static bool IsStrayInSubset(const TXmlNode& aNode) {
+    return aNode.FElementType == xeNormal && aNode.FParent &&
+           aNode.FParent->FElementType == xeDoctype && aNode.IsClear();
   }
 
   // Right after the "<", a top-level name starting with "?" or "!" would read back as another

@@ -179,6 +179,17 @@ const TTextCase TextCases[] = {
        aD.RootNodeList()->NodeExchange(1, 2);
      },
      NewDeclaration + u"<!DOCTYPE html  [\r\n  <!ENTITY e SYSTEM 'e.txt'>\r\n]>\r\n<xml></xml>"},
+    // As "</>" it would read back as a close tag.
+    {"a clear child of a subset, left by a stray character, is written as nothing",
+     [](TXmlDocument& aD) {
+       aD.SetXmlFormat(xfReadable);
+       TXmlNode* doctype = AddTyped(*aD.RootNodeList(), xeDoctype, u"html");
+       doctype->NodeNew(u"");
+       AddTyped(*doctype, xeEntity, u"e", u"SYSTEM 'e.txt'");
+       aD.RootNodeList()->NodeExchange(1, 2);
+     },
+     NewDeclaration +
+         u"<!DOCTYPE html  [\r\n\r\n  <!ENTITY e SYSTEM 'e.txt'>\r\n]>\r\n<xml></xml>"},
     {"a document type without a subset is trimmed",
      [](TXmlDocument& aD) {
        AddTyped(*aD.RootNodeList(), xeDoctype, u"html");
