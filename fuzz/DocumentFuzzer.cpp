@@ -5,6 +5,7 @@
 #include "XmlLoading.h"
 #include "vbase/Errors.h"
 #include "vcharset/CodePages.h"
+#include "vcharset/uCharsetMap.h"
 #include "vxml/XmlDocument.h"
 
 #include <optional>
@@ -27,12 +28,24 @@ constexpr TLayout Layouts[] = {{xfCompact, "compact"},
                                {xfReadable_x13, "readable_x13"},
                                {xfReadable_x10, "readable_x10"}};
 
-std::string Saved(TXmlDocument& aDocument, bool aRespectEncoding, bool aWriteBom,
-                  const std::string& aHow) {
+// Whether the encoding aDocument declares is one no code page here converts. The reader takes the
+// encoding only from the first 255 bytes: a declaration reaching beyond them can name any, and
+// such a document loads but cannot be saved in its own encoding, which the writer refuses.
+bool DeclaresUnconvertibleEncoding(const TXmlDocument& aDocument) {
+  return !IsCodePageSupported(CodePageFromCharsetName(aDocument.EncodingString()));
+}
+
+// The saved bytes; none when the document cannot be written in its own encoding.
+std::optional<std::string> Saved(TXmlDocument& aDocument, bool aRespectEncoding, bool aWriteBom,
+                                 const std::string& aHow) {
   std::ostringstream saved;
   try {
     aDocument.SaveToStream(saved, aRespectEncoding, aWriteBom);
   } catch (const Exception& error) {
+    // Refused whole, as the writer refuses such an encoding: nothing written is no finding.
+    if (aRespectEncoding && dynamic_cast<const EEncodingError*>(&error) &&
+        DeclaresUnconvertibleEncoding(aDocument) && saved.str().empty())
+      return std::nullopt;
     FuzzFinding("a loaded document cannot be saved " + aHow + ": " + error.what());
   }
   return std::move(saved).str();
@@ -58,12 +71,12 @@ std::optional<std::u16string> ReadBack(std::string_view aBytes) {
 // must load again.
 void ExpectSavedLoads(TXmlDocument& aDocument, bool aRespectEncoding, bool aWriteBom,
                       const std::string& aHow) {
-  const std::string bytes = Saved(aDocument, aRespectEncoding, aWriteBom, aHow);
-  if (ReadBack(bytes) != aDocument.WriteToStringW())
+  const std::optional<std::string> bytes = Saved(aDocument, aRespectEncoding, aWriteBom, aHow);
+  if (!bytes || ReadBack(*bytes) != aDocument.WriteToStringW())
     return;
   TXmlDocument again;
   try {
-    again.ReadFromString(bytes);
+    again.ReadFromString(*bytes);
   } catch (const Exception& error) {
     FuzzFinding("a document saved " + aHow + " does not load again: " + error.what());
   }
