@@ -56,6 +56,10 @@ void AddTrimmedDeclaration(TXmlStringBuilder& aS, std::u16string_view aStart,
     aS.AddChar(u' ');
     aS.AddString(value);
   }
+  // With nothing after the keyword, "<!ENTITY>" would not read back as a declaration: the
+  // reader ends the keyword at a blank.
+  if (name.empty() && value.empty())
+    aS.AddChar(u' ');
   aS.AddChar(u'>');
 }
 

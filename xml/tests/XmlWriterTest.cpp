@@ -190,6 +190,14 @@ const TTextCase TextCases[] = {
      },
      NewDeclaration +
          u"<!DOCTYPE html  [\r\n\r\n  <!ENTITY e SYSTEM 'e.txt'>\r\n]>\r\n<xml></xml>"},
+    {"a declaration with nothing after its keyword keeps a blank before the \">\"",
+     [](TXmlDocument& aD) {
+       TXmlNode* doctype = AddTyped(*aD.RootNodeList(), xeDoctype, u"html");
+       AddTyped(*doctype, xeEntity, u"\x01", u"");
+       AddTyped(*aD.RootNodeList(), xeNotation, u"", u" ");
+       aD.RootNodeList()->NodeExchange(1, 2);
+     },
+     NewDeclaration + u"<!DOCTYPE html  [<!ENTITY >]>\r\n<xml></xml>\r\n<!NOTATION >"},
     {"a document type without a subset is trimmed",
      [](TXmlDocument& aD) {
        AddTyped(*aD.RootNodeList(), xeDoctype, u"html");
