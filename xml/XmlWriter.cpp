@@ -188,11 +188,13 @@ private:
            aNode.FParent->FElementType == xeDoctype && aNode.IsClear();
   }
 
-  // Right after the "<", a top-level name starting with "?" or "!" would read back as another
-  // kind of markup; after a blank the reader takes it as the element's name.
+  // Right after the "<", a name starting with "?" or "!" at the top level or in a document type's
+  // subset would read back as another kind of markup; after a blank the reader takes it as the
+  // element's name.
   static bool StartsLikeOtherMarkup(const TXmlNode& aNode) {
-    const bool topLevel = aNode.FParent && !aNode.FParent->FParent;
-    return topLevel && (aNode.FName->starts_with(u'?') || aNode.FName->starts_with(u'!'));
+    const TXmlNode* parent = aNode.FParent;
+    const bool readAsMarkup = parent && (!parent->FParent || parent->FElementType == xeDoctype);
+    return readAsMarkup && (aNode.FName->starts_with(u'?') || aNode.FName->starts_with(u'!'));
   }
 
   // A start tag whose text ends in "/" would read back as an empty-element tag; a blank before

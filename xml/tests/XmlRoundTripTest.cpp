@@ -50,6 +50,7 @@ const TDocumentCase Documents[] = {
     {"element name led and ended by control characters", "<\x01x\x01/>"},
     {"element name and attribute ending in a slash", "<a//><b c//>"},
     {"element names starting like other markup", "< ?a/>< !b/>"},
+    {"element names starting like other markup in a subset", "<!DOCTYPE d [< ?a/>< !b/>]><d/>"},
     {"a \"<\" that starts no tag", "<a>< ><b/></a>"},
 };
 
