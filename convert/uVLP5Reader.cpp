@@ -240,6 +240,7 @@ void TVLP5Project::ReadRowsBefore(TXmlNode& aRows, int32_t aEnd) {
   for (int32_t read = 0; read < aEnd; ++read) {
     ReadOrDiscard(*aRows.Nodes(0));
     aRows.NodeDelete(0);
+    ++fRowsReadWhileLoading;
   }
 }
 
@@ -317,17 +318,19 @@ void TVLP5Project::ReadTranslations() {
   TXmlNode* rows = FindPath({u"DATA", u"ROWS"});
   if (!rows)
     return;
+  // Rows read while the file loaded count as done: the bar goes on from where they brought it.
+  const int32_t done = fRowsReadWhileLoading;
   const int32_t count = rows->NodeCount();
   for (int32_t i = 0; i < count; ++i) {
     if (fOnRowProgress)
-      fOnRowProgress(i, count);
+      fOnRowProgress(done + i, done + count);
     TXmlNode& row = *rows->Nodes(i);
     ReadOrDiscard(row);
     row.NodesClear();
   }
   rows->NodesClear();
   if (fOnRowProgress)
-    fOnRowProgress(count, count);
+    fOnRowProgress(done + count, done + count);
 }
 
 void TVLP5Project::ReadOrDiscard(const TXmlNode& aRow) {

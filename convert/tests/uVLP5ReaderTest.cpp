@@ -385,12 +385,21 @@ TEST_F(VLP5ReaderTest, RowsAreReadWhileTheFileLoadsWhenTheirPartsComeFirst) {
     const std::size_t readWhileLoading = read.size();
     if (!reached)
       setUp(streamed, read);
+    // The walk's progress counts the rows read while loading as done, out of all five items.
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    streamed.SetOnRowProgress(
+        [&](int64_t aDone, int64_t aTotal) { progress.emplace_back(aDone, aTotal); });
     streamed.ReadTranslations();
 
     EXPECT_EQ(c.Reached, reached);
     EXPECT_EQ(expected, read);
     // The last item waits for the walk after the load: the parser could still have dropped it.
     EXPECT_EQ(c.Reached ? 4u : 0u, readWhileLoading);
+    if (expected.empty())
+      continue; // the walk finds no rows element under the first data element
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(int64_t(readWhileLoading), int64_t(5)));
+    EXPECT_EQ(progress.back(), std::make_pair(int64_t(5), int64_t(5)));
   }
 }
 

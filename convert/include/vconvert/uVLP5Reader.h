@@ -173,8 +173,9 @@ private:
   std::set<std::u16string> fLanguages;
   // One set of buffers serves every row: the strings keep their room from row to row.
   TRowBuffers fRowBuffers;
-  // The rows element read while the file loads.
+  // The rows element read while the file loads, and how many of its rows were read then.
   vxml::TXmlNode* fRowsWhileLoading = nullptr;
+  int32_t fRowsReadWhileLoading = 0;
 };
 
 } // namespace vconvert
