@@ -318,7 +318,7 @@ void TVLP5Project::ReadTranslations() {
   TXmlNode* rows = FindPath({u"DATA", u"ROWS"});
   if (!rows)
     return;
-  // Rows read while the file loaded count as done: the bar goes on from where they brought it.
+  // Rows read while the file loaded count as done, so the progress goes on from where they left it.
   const int32_t done = fRowsReadWhileLoading;
   const int32_t count = rows->NodeCount();
   for (int32_t i = 0; i < count; ++i) {
